@@ -1,0 +1,150 @@
+// What happens when a routine or a library is missing.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <qvr/loader.h>
+
+#include <latch>
+#include <thread>
+
+#include "support/probe.h"
+#include "support/process.h"
+#include "support/spy.h"
+
+namespace {
+
+std::string missing(const std::string& routine) {
+  return "Torvane QVR FATAL ERROR: Error on loading function " + routine + ".\n";
+}
+
+// The recording layer's GNU interface is empty, and its core holds only three services.
+struct ExitPath : testing::Test {
+  ExitPath() { QVR_Set_Interface_Layer(QVR_INTERFACE_GNU); }
+};
+
+void announce(int status) { printf("handler %d\n", status); }
+
+void free_buffers() {
+  probe("QVR_Free_Buffers");
+  puts(recorder::take_calls().back().routine.c_str());
+}
+
+void call_missing() { probe("daxpy_"); }
+
+TEST_F(ExitPath, AMissingRoutineHarmsNoOtherAndEndsWithStatus2) {
+  const Outcome outcome = in_child([] {
+    QVR_Set_Exit_Handler(announce);
+    QVR_Set_Exit_Handler(nullptr);
+    free_buffers();
+    probe("dgetrf_");
+  });
+  EXPECT_EQ(outcome, (Outcome{2, "QVR_FREE_BUFFERS\n" + missing("DGETRF")}));
+}
+
+TEST_F(ExitPath, AHandlerThatReturnsIsCalledAgainByAnExitCheckAndThenTheProcessEnds) {
+  const std::pair<const char*, int> routines_and_handler_calls[] = {
+      {"DGEMM", 1},          {"DGEMM_DIRECT", 1},  {"DGETRF", 1},
+      {"QVR_AO_INQUIRY", 1}, {"LSAMEN", 1},        {"LSAME", 2},
+      {"DLARFX", 2},         {"cblas_dgemm", 2},   {"QVR_Zomatadd", 2},
+      {"QVR_malloc", 2},     {"LAPACKE_dgesv", 2}, {"DftiCommitDescriptor", 2},
+      {"vsExp", 2},          {"dfiEditVal", 2},    {"qvr_sparse_d_mv", 2},
+      {"QVR_DCSRMV", 2},     {"dss_create", 2},    {"dnnDelete_F32", 2},
+  };
+  for (const auto& [routine, handler_calls] : routines_and_handler_calls) {
+    const Outcome outcome = in_child([name = routine] {
+      QVR_Set_Exit_Handler(announce);
+      probe(name);
+    });
+    const std::string again = handler_calls == 2 ? "handler 2\n" : "";
+    EXPECT_EQ(outcome, (Outcome{2, missing(routine) + "handler 2\n" + again}));
+  }
+}
+
+TEST_F(ExitPath, AHandlerHearsOfTheFailureOfItsOwnInstallation) {
+  const Outcome outcome = in_child([] {
+    QVR_Set_Threading_Layer(QVR_THREADING_PGI);
+    QVR_Set_Exit_Handler([](int status) { exit(40 + status); });
+  });
+  EXPECT_EQ(outcome, (Outcome{42, "Torvane QVR FATAL ERROR: Cannot load libqvr_pgi_thread.so.\n"}));
+}
+
+TEST_F(ExitPath, GoesThroughTheExportedExitServiceBeforeAnyModeIsSet) {
+  const Outcome outcome = in_child([] {
+    QVR_Set_Exit_Handler([](int) {
+      puts(spy::take_events().back().c_str());
+      exit(0);
+    });
+    probe("vmsExp");
+  });
+  EXPECT_EQ(outcome, (Outcome{0, missing("vsExp") + "exit\n"}));
+}
+
+TEST_F(ExitPath, HandlersAndAtexitFunctionsMayMakeFirstCalls) {
+  const std::function<void()> preparations[] = {
+      [] { atexit(free_buffers); },
+      [] { QVR_Set_Exit_Handler([](int) { free_buffers(); }); },
+      [] { QVR_Set_Exit_Handler([](int) { std::jthread{free_buffers}; }); },
+  };
+  for (const auto& prepare : preparations) {
+    const Outcome outcome = in_child([&] {
+      prepare();
+      probe("dgemm_");
+    });
+    EXPECT_EQ(outcome, (Outcome{2, missing("DGEMM") + "QVR_FREE_BUFFERS\n"}));
+  }
+}
+
+TEST_F(ExitPath, AFailureOnTheExitPathEndsTheProcess) {
+  const std::function<void()> preparations[] = {
+      [] { atexit(call_missing); },
+      [] { atexit([] { std::jthread{call_missing}; }); },
+      [] { QVR_Set_Exit_Handler([](int) { call_missing(); }); },
+      [] {
+        atexit(call_missing);
+        QVR_Set_Exit_Handler([](int) { exit(9); });
+      },
+  };
+  for (const auto& prepare : preparations) {
+    const Outcome outcome = in_child([&] {
+      prepare();
+      probe("dgemm_");
+    });
+    EXPECT_EQ(outcome, (Outcome{2, missing("DGEMM") + missing("DAXPY")}));
+  }
+}
+
+TEST_F(ExitPath, ThreadsThatFailTogetherPrintOneMessage) {
+  const Outcome outcome = in_child([] {
+    atexit([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      puts("cleaned up");
+    });
+    std::latch start(4);
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        call_missing();
+      });
+    }
+  });
+  EXPECT_EQ(outcome, (Outcome{2, missing("DAXPY") + "cleaned up\n"}));
+}
+
+TEST(Loader, LooksInTheInterfaceLayerAndThenInTheCore) {
+  const auto provider = [] {
+    probe("QVR_Get_Max_Threads");
+    Dl_info info;
+    dladdr(recorder::take_calls().at(0).library, &info);
+    fputs(basename(info.dli_fname), stdout);
+  };
+  EXPECT_EQ(in_child(provider).out, "libqvr_torvane.so");
+  QVR_Set_Interface_Layer(QVR_INTERFACE_GNU);
+  EXPECT_EQ(in_child(provider).out, "libqvr_core.so");
+}
+
+TEST(Loader, OffersTheCRuntimesMemoryFunctions) {
+  EXPECT_EQ(std::tuple(i_malloc, i_calloc, i_realloc, i_free),
+            std::tuple(&malloc, &calloc, &realloc, &free));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// An application for search_test.cpp to copy about. It prints each file that the library tries to
+// open, marked + or -, and obeys its arguments in turn:
+//
+//   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  handler  call
+//   break=readlink|own-address|own-name|printf-address
+#include <dlfcn.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string broken;
+
+template <typename Function>
+Function* find(void* handle, const char* name) {
+  return reinterpret_cast<Function*>(dlsym(handle, name));
+}
+
+#define REAL(function) find<decltype(function)>(RTLD_NEXT, #function)
+
+}  // namespace
+
+void* dlopen(const char* file, int flags) noexcept {
+  void* handle = REAL(dlopen)(file, flags);
+  printf("%c%s%s\n", handle ? '+' : '-', file, flags == (RTLD_LAZY | RTLD_GLOBAL) ? "" : " flags?");
+  return handle;
+}
+
+int dladdr(const void* address, Dl_info* info) noexcept {
+  const bool is_printf = address == reinterpret_cast<void*>(printf);
+  if (broken == (is_printf ? "printf-address" : "own-address")) return 0;
+  const int found = REAL(dladdr)(address, info);
+  if (broken == "own-name") info->dli_fname = nullptr;
+  return found;
+}
+
+ssize_t readlink(const char* link, char* buffer, size_t size) noexcept {
+  return broken == "readlink" ? -1 : REAL(readlink)(link, buffer, size);
+}
+
+int main(int, char** argv) {
+  void* library = nullptr;
+  while (*++argv) {
+    const std::string argument = *argv;
+    const std::string command = argument.substr(0, argument.find('='));
+    const std::string value = argument.substr(argument.find('=') + 1);
+    if (command == "load") {
+      library = REAL(dlopen)(value.c_str(), RTLD_LAZY);
+      if (!library) return 1;
+    } else if (command == "cd" || command == "rmdir") {
+      if ((command == "cd" ? chdir : rmdir)(value.c_str()) != 0) return 1;
+    } else if (command == "threading" || command == "interface") {
+      const std::string name = "qvr_set_" + command + "_layer";
+      const int code = std::stoi(value);
+      printf("%s %d\n", command.c_str(), find<int(const int*)>(library, name.c_str())(&code));
+    } else if (command == "handler") {
+      find<int(void (*)(int))>(library, "QVR_Set_Exit_Handler")([](int) { puts("handler"); });
+    } else if (command == "call") {
+      find<int()>(library, "QVR_Get_Max_Threads")();
+    } else {
+      broken = value;
+    }
+  }
+}

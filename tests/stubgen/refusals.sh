@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A bad table must stop the generator with its file and line.    Usage: refusals.sh STUBGEN
+set -eu
+stubgen=$1
+cd "$(mktemp -d)"
+trap 'rm -r "$PWD"' EXIT
+
+while IFS='|' read -r table message; do
+  printf '%b\n' "$table" >t.table
+  if "$stubgen" stubs out t.table 2>error || [[ $(<error) != "t.table:$message" ]]; then
+    echo "for '$table' expected '$message', got '$(<error)'"
+    exit 1
+  fi
+done <<'CASES'
+DGEMM|1: error: no rule []
+# comment\n[blas]\nDGEMM 13+|3: error: expected N or N+k, not 13+
+[blas]\nDGEMM 13 2|2: error: unexpected 2
+[blas]\nDGEMM keeps=x|2: error: unexpected keeps=
+[single]\nf also=|2: error: empty or repeated option also=
+[single]\nf{a,b|2: error: 'f{a,b' is not a name
+[sparse]\nmv V T|2: error: expected type letters or - after mv
+[sparse]\nmv - V T|2: error: no code T for mv
+[three_forms]\nvdF V0 D|2: error: a call cannot load V0
+[blas]\nDGEMM\n[own]\ndgemm_|4: error: dgemm_ is exported twice, first at t.table:2
+CASES
