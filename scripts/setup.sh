@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-build_packages=(cmake make g++ g++-multilib)
+build_packages=(cmake make g++ g++-multilib pkg-config)
 example_packages=(gfortran gfortran-multilib
   libblas3:i386 liblapack3:i386 libtmglib3:i386 liblapacke:i386
   libfftw3-double3:i386 libfftw3-single3:i386)
