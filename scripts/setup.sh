@@ -37,3 +37,7 @@ need_emulator_unless_native() {
 configure() { cmake -S . -B build --log-level=WARNING "$@"; }
 
 build() { cmake --build build --parallel "$(nproc)" "$@"; }
+
+run_tests() {
+  ctest --test-dir build --parallel "$(nproc)" --output-on-failure --no-tests=error --timeout 600 "$@"
+}

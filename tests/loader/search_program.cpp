@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -20,10 +22,22 @@ Function* find(void* handle, const char* name) {
 
 #define REAL(function) find<decltype(function)>(RTLD_NEXT, #function)
 
+// The dynamic loader looks for a plain file name on LD_LIBRARY_PATH, which the test sets, and then
+// in the machine's own folders, which may hold an installed copy of any sibling. Only the first
+// counts here.
+bool on_library_path(const char* file) {
+  const char* path = getenv("LD_LIBRARY_PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (access((folder + '/' + file).c_str(), F_OK) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void* dlopen(const char* file, int flags) noexcept {
-  void* handle = REAL(dlopen)(file, flags);
+  const bool plain = file && !strchr(file, '/');
+  void* handle = plain && !on_library_path(file) ? nullptr : REAL(dlopen)(file, flags);
   printf("%c%s%s\n", handle ? '+' : '-', file, flags == (RTLD_LAZY | RTLD_GLOBAL) ? "" : " flags?");
   return handle;
 }

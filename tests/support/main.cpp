@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -9,8 +11,9 @@ struct FreshProcess : testing::Environment {
   void SetUp() override {
     ASSERT_LE(testing::UnitTest::GetInstance()->test_to_run_count(), 1)
         << "Run these tests through ctest, or choose one with --gtest_filter.";
-    for (const char* name : {"QVR_THREADING_LAYER", "QVR_INTERFACE_LAYER", "LANG", "NLSPATH"})
-      unsetenv(name);
+    // What the shell that runs the tests may export; a test sets those that it relies on.
+    std::string names = QVR_SHELL_VARIABLES;
+    for (char* name = strtok(names.data(), ":"); name; name = strtok(nullptr, ":")) unsetenv(name);
   }
 };
 
