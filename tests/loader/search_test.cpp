@@ -165,10 +165,15 @@ struct Choice : Search {
 TEST_F(Choice, ByTheThreadingVariable) {
   const std::string usual = "tvrt5 torvane_thread";
   const std::pair<std::string, std::string> values_and_files[] = {
+      {"SEQUENTIAL", "sequential"},
       {" 'sequential' x", "sequential"},
       {"\"SEQ\"", "sequential"},
+      {"seq", "sequential"},
+      {"PGI", "pgmp pgi_thread"},
       {"pgi", "pgmp pgi_thread"},
       {"GNU", "gomp gnu_thread"},
+      {"gnu", "gomp gnu_thread"},
+      {"WRK", "wrk wrk_thread"},
       {"wrk", "wrk wrk_thread"},
       {"Sequential", usual},
       {"gnu,x", usual},
