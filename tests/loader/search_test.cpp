@@ -203,8 +203,9 @@ TEST_F(Choice, TheFirstStandsAndOutranksTheEnvironment) {
             "threading 3 threading 3 interface 0 interface 0 core gomp gnu_thread torvane");
   EXPECT_EQ(summary({"threading=-1", "interface=1", "call", "threading=0", "interface=1"}),
             "threading -1 interface -1 core sequential gf threading 1 interface 2");
-  EXPECT_EQ(summary({"threading=-7", "call", "threading=1"}),
-            "threading -7 core tvrt5 torvane_thread gf threading 0");
+  for (const std::string unknown : {"-7", "5"})
+    EXPECT_EQ(summary({"threading=" + unknown, "call", "threading=1"}),
+              "threading " + unknown + " core tvrt5 torvane_thread gf threading 0");
 }
 
 TEST_F(Choice, TheGnuLayerFallsBackOnTheDefaultRuntime) {
