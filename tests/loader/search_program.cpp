@@ -2,7 +2,7 @@
 // open, marked + or -, and obeys its arguments in turn:
 //
 //   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  handler  call
-//   break=readlink|own-address|own-name|printf-address
+//   break=readlink|own-address|own-name|printf-address, any number of them
 #include <dlfcn.h>
 #include <unistd.h>
 #include <cstdio>
@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string broken;
+std::string broken = " ";  // each name followed by a blank
+
+bool is_broken(const std::string& what) { return broken.find(" " + what + " ") != broken.npos; }
 
 template <typename Function>
 Function* find(void* handle, const char* name) {
@@ -44,14 +46,14 @@ void* dlopen(const char* file, int flags) noexcept {
 
 int dladdr(const void* address, Dl_info* info) noexcept {
   const bool is_printf = address == reinterpret_cast<void*>(printf);
-  if (broken == (is_printf ? "printf-address" : "own-address")) return 0;
+  if (is_broken(is_printf ? "printf-address" : "own-address")) return 0;
   const int found = REAL(dladdr)(address, info);
-  if (broken == "own-name") info->dli_fname = nullptr;
+  if (is_broken("own-name")) info->dli_fname = nullptr;
   return found;
 }
 
 ssize_t readlink(const char* link, char* buffer, size_t size) noexcept {
-  return broken == "readlink" ? -1 : REAL(readlink)(link, buffer, size);
+  return is_broken("readlink") ? -1 : REAL(readlink)(link, buffer, size);
 }
 
 int main(int, char** argv) {
@@ -74,7 +76,7 @@ int main(int, char** argv) {
     } else if (command == "call") {
       find<int()>(library, "QVR_Get_Max_Threads")();
     } else {
-      broken = value;
+      broken += value + " ";
     }
   }
 }

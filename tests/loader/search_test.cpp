@@ -135,6 +135,12 @@ TEST_F(Search, FailuresOfThePlatform) {
   EXPECT_EQ(run({load, "break=readlink", "call"}), (Outcome{2, "", cannot_load("<qvr-loader>")}));
   EXPECT_EQ(run({"cd=path", "rmdir=../path", load}),
             (Outcome{2, "", cannot_load("~/a/b/lib/libqvr.so")}));
+  // Without its own name, one failed readlink leaves both folders unknown, and is reported once.
+  EXPECT_EQ(run({load, "break=own-name", "break=readlink", "handler", "call"}),
+            (Outcome{2,
+                     "handler\n-libqvr_core.so\n-libqvr_core.so\n" + cannot_load(defaults[0]) +
+                         "handler\nhandler\n",
+                     cannot_load("<qvr-loader>")}));
 
   const Outcome went_on = run({load, "break=readlink", "handler", "call"});
   EXPECT_EQ(went_on.status, 0);
