@@ -1,7 +1,8 @@
 // An application for search_test.cpp to copy about. It prints each file that the library tries to
 // open, marked + or -, and obeys its arguments in turn:
 //
-//   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  handler  call
+//   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  handler
+//   memory-handler  call
 //   break=readlink|own-address|own-name|printf-address, any number of them
 #include <dlfcn.h>
 #include <unistd.h>
@@ -73,6 +74,10 @@ int main(int, char** argv) {
       printf("%s %d\n", command.c_str(), find<int(const int*)>(library, name.c_str())(&code));
     } else if (command == "handler") {
       find<int(void (*)(int))>(library, "QVR_Set_Exit_Handler")([](int) { puts("handler"); });
+    } else if (command == "memory-handler") {
+      using Handler = void (*)(const char*, void*, int);
+      find<Handler(Handler)>(library, "qvr_serv_set_mem_constraint_handler_s")(
+          [](const char* message, void*, int) { printf("memory handler: %s\n", message); });
     } else if (command == "call") {
       find<int()>(library, "QVR_Get_Max_Threads")();
     } else {

@@ -202,6 +202,21 @@ TEST_F(Choice, ByTheInterfaceVariable) {
   }
 }
 
+TEST_F(Choice, OnlyAVariableOfBlanksReportsAnEmptyCopy) {
+  const std::pair<const char*, std::string> values_and_reports[] = {
+      {nullptr, ""},
+      {"", ""},
+      {"a-word-longer-than-the-32-characters-read", ""},
+      {" '\" ", "memory handler: memcpy_s: smax is 0 "},
+  };
+  for (const auto& [value, reports] : values_and_reports) {
+    if (value) setenv("QVR_THREADING_LAYER", value, 1);
+    EXPECT_EQ(summary({"memory-handler", "call"}),
+              "core " + reports + "tvrt5 torvane_thread torvane")
+        << (value ? value : "unset");
+  }
+}
+
 TEST_F(Choice, TheFirstStandsAndOutranksTheEnvironment) {
   setenv("QVR_THREADING_LAYER", "seq", 1);
   setenv("QVR_INTERFACE_LAYER", "gnu", 1);
