@@ -1,8 +1,8 @@
 // An application for search_test.cpp to copy about. It prints each file that the library tries to
 // open, marked + or -, and obeys its arguments in turn:
 //
-//   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  handler
-//   memory-handler  call
+//   load=FILE  cd=FOLDER  rmdir=FOLDER  threading=CODE  interface=CODE  envmode=MODE
+//   handler  memory-handler  call
 //   break=readlink|own-address|own-name|printf-address, any number of them
 #include <dlfcn.h>
 #include <unistd.h>
@@ -78,6 +78,8 @@ int main(int, char** argv) {
       using Handler = void (*)(const char*, void*, int);
       find<Handler(Handler)>(library, "qvr_serv_set_mem_constraint_handler_s")(
           [](const char* message, void*, int) { printf("memory handler: %s\n", message); });
+    } else if (command == "envmode") {
+      find<void(int)>(library, "qvr_serv_set_envmode_variable")(std::stoi(value));
     } else if (command == "call") {
       find<int()>(library, "QVR_Get_Max_Threads")();
     } else {

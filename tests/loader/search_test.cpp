@@ -217,6 +217,12 @@ TEST_F(Choice, OnlyAVariableOfBlanksReportsAnEmptyCopy) {
   }
 }
 
+TEST_F(Choice, TheVariablesCountWhateverTheEnvironmentMode) {
+  setenv("QVR_THREADING_LAYER", "seq", 1);
+  setenv("QVR_INTERFACE_LAYER", "gnu", 1);
+  EXPECT_EQ(summary({"envmode=1", "call"}), "core sequential gf");
+}
+
 TEST_F(Choice, TheFirstStandsAndOutranksTheEnvironment) {
   setenv("QVR_THREADING_LAYER", "seq", 1);
   setenv("QVR_INTERFACE_LAYER", "gnu", 1);
