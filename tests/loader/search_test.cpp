@@ -36,6 +36,15 @@ struct Search : testing::Test {
       fs::copy(built / (file == "libqvr_core.so" ? file : "libqvr_sequential.so"), folder / file);
   }
 
+  // A new folder whose path has the given length.
+  std::string folder_of_length(size_t length) {
+    std::string folder = scratch.path;
+    while (length - folder.size() > 250) folder += "/" + std::string(200, 'x');
+    folder += "/" + std::string(length - folder.size() - 1, 'y');
+    fs::create_directories(folder);
+    return folder;
+  }
+
   Outcome run(Strings arguments, const std::string& program = "bin/search_program") {
     const std::string root = scratch.path;
     arguments.insert(arguments.begin(), {QVR_RUN32, "LD_LIBRARY_PATH=" + root + "/path", program});
@@ -92,11 +101,7 @@ TEST_F(Search, ARelativeNameCountsFromTheFolderCurrentAtLoadTime) {
 
 TEST_F(Search, SkipsACandidateThatDoesNotFit) {
   // Room for libqvr.so, but for no longer name.
-  constexpr size_t length = 4095 - sizeof("/libqvr.so") + 1;
-  std::string deep = scratch.path;
-  while (length - deep.size() > 250) deep += "/" + std::string(200, 'x');
-  deep += "/" + std::string(length - deep.size() - 1, 'y');
-  fs::create_directories(deep);
+  const std::string deep = folder_of_length(4095 - sizeof("/libqvr.so") + 1);
   fs::copy(QVR_LIBRARY, deep);
   put("bin", defaults);
   EXPECT_EQ(run({"load=" + deep + "/libqvr.so", "call"}), (Outcome{0, R"(+~/bin/libqvr_core.so
@@ -105,6 +110,23 @@ TEST_F(Search, SkipsACandidateThatDoesNotFit) {
 +~/bin/libqvr_torvane_thread.so
 +~/bin/libqvr_torvane.so
 )"}));
+}
+
+TEST_F(Search, RunsAProgramOnTheLongestPathButCutsOnlyAShorterOneToItsFolder) {
+  put("a/b/lib", defaults);
+  for (const size_t length : {4094, 4095}) {
+    const std::string folder = folder_of_length(length - sizeof("/search_program") + 1);
+    fs::copy("bin/search_program", folder);
+    const std::string tried =
+        length < 4095 ? "-~" + folder.substr(scratch.path.string().size()) + "/libtvrt5.so\n" : "";
+    EXPECT_EQ(run({load, "call"}, folder + "/search_program"),
+              (Outcome{0, "+~/a/b/lib/libqvr_core.so\n-~/a/b/lib/libtvrt5.so\n" + tried +
+                              R"(-~/a/b/lib/../../../compiler/lib/arc32/libtvrt5.so
+-libtvrt5.so
++~/a/b/lib/libqvr_torvane_thread.so
++~/a/b/lib/libqvr_torvane.so
+)"})) << length;
+  }
 }
 
 TEST_F(Search, WithoutItsOwnFolderNeverLooksRelativeToTheCurrentOne) {
