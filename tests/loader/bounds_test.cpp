@@ -3,6 +3,8 @@
 #include <qvr/bounds.h>
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 #include "support/process.h"
 
@@ -109,6 +111,26 @@ TEST(Bounds, CopyMemory) {
   qvr_serv_mem_prim_move(text + 1, text, 4);
   qvr_serv_mem_prim_set(text, 1, 0x100 + 'x');
   EXPECT_STREQ(text, "xabcdf");
+}
+
+// Moves in both directions between ranges that overlap or not, at each pair of alignments.
+TEST(Bounds, MovingAndFillingActAsByteLoops) {
+  std::array<unsigned char, 256> start;
+  std::iota(start.begin(), start.end(), 0);
+  for (size_t length = 0; length < 200; ++length) {
+    for (size_t to = 0; to < 8; ++to) {
+      for (size_t from = 0; from < 8; ++from) {
+        auto moved = start, expected = start;
+        std::copy_n(&start[from], length, &expected[to]);
+        qvr_serv_mem_prim_move(&moved[to], &moved[from], length);
+        ASSERT_EQ(moved, expected) << length << " bytes from " << from << " to " << to;
+      }
+      auto filled = start, expected = start;
+      std::fill_n(&expected[to], length, 0xA5);
+      qvr_serv_mem_prim_set(&filled[to], length, 0x3A5);
+      ASSERT_EQ(filled, expected) << length << " bytes at " << to;
+    }
+  }
 }
 
 TEST(Bounds, LengthAndHandlers) {
