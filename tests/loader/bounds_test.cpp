@@ -138,6 +138,8 @@ TEST(Bounds, LengthAndHandlers) {
   EXPECT_EQ(qvr_serv_strnlen_s(text.c_str(), 4097), 0u);  // with no handler to call
   EXPECT_EQ(qvr_serv_set_str_constraint_handler_s(note), nullptr);
   EXPECT_EQ(qvr_serv_strnlen_s(text.c_str(), 4096), 4096u);
+  EXPECT_EQ(qvr_serv_strnlen_s("abc", 2), 2u);
+  EXPECT_EQ(qvr_serv_strnlen_s("abc", 9), 3u);
   EXPECT_EQ(qvr_serv_strnlen_s(nullptr, 0), 0u);
   EXPECT_EQ(qvr_serv_memcpy_s(nullptr, 1, "", 1), 400);  // the other handler's affair
   EXPECT_EQ(qvr_serv_strnlen_s("a", 4097) + qvr_serv_strnlen_s(nullptr, 1), 0u);
