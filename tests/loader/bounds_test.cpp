@@ -149,6 +149,32 @@ TEST(Bounds, LengthAndHandlers) {
   EXPECT_EQ(qvr_serv_set_str_constraint_handler_s(nullptr), qvr_serv_ignore_handler_s);
 }
 
+TEST(Bounds, EachSetterReturnsTheHandlerItReplaces) {
+  for (const auto set :
+       {qvr_serv_set_str_constraint_handler_s, qvr_serv_set_mem_constraint_handler_s}) {
+    const qvr_serv_constraint_handler before = set(note);
+    EXPECT_EQ(set(nullptr), note);
+    EXPECT_EQ(set(before), qvr_serv_ignore_handler_s);
+  }
+}
+
+TEST(Bounds, InvokingPassesAllThreeArgumentsOn) {
+  static void* pointer;
+  const auto hear = [](const char* message, void* given, int error) {
+    pointer = given;
+    reported += std::to_string(error) + " " + message;
+  };
+  int objects[2];
+  reported = "";
+  qvr_serv_set_str_constraint_handler_s(hear);
+  qvr_serv_set_mem_constraint_handler_s(hear);
+  qvr_serv_invoke_safe_str_constraint_handler("first", &objects[0], 1);
+  EXPECT_EQ(pointer, &objects[0]);
+  qvr_serv_invoke_safe_mem_constraint_handler("second", &objects[1], 2);
+  EXPECT_EQ(pointer, &objects[1]);
+  EXPECT_EQ(reported, "1 first2 second");
+}
+
 TEST(Bounds, FormattingCutsOnlyWhenAsked) {
   const struct {
     size_t count;
