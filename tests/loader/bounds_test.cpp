@@ -175,6 +175,21 @@ TEST(Bounds, InvokingPassesAllThreeArgumentsOn) {
   EXPECT_EQ(reported, "1 first2 second");
 }
 
+// A handler need not return, so it must find the destination already in its error state.
+TEST(Bounds, AHandlerFindsTheDestinationAlreadyEmptied) {
+  static char text[] = "wxyz";
+  const auto look = [](const char*, void*, int) {
+    reported = std::string(text, 4);
+    std::ranges::replace(reported, '\0', '.');
+  };
+  qvr_serv_set_str_constraint_handler_s(look);
+  qvr_serv_set_mem_constraint_handler_s(look);
+  EXPECT_EQ(qvr_serv_strncpy_s(text, 4, "abcd", 9), QVR_SERV_ERR_NO_SPACE);
+  EXPECT_EQ(reported, ".bcd");
+  EXPECT_EQ(qvr_serv_memcpy_s(text, 4, nullptr, 2), QVR_SERV_ERR_NULL);
+  EXPECT_EQ(reported, "....");
+}
+
 TEST(Bounds, FormattingCutsOnlyWhenAsked) {
   const struct {
     size_t count;
