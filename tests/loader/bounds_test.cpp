@@ -200,6 +200,7 @@ TEST(Bounds, FormattingCutsOnlyWhenAsked) {
       {4, "abcd", 4, "abcd"},  {4, "abcde", -1, "abcd"},
       {0, "a", -1, ""},        {100, "abcdefg", 7, "abcdefg"},
       {8, "abcdefgh", -1, ""}, {SIZE_MAX, "abcdefgh", -1, "abcdefg"},
+      {4, "", 0, ""},
   };
   char buffer[8];
   for (const auto& [count, text, result, left] : cases) {
@@ -215,6 +216,19 @@ TEST(Bounds, FormattingCutsOnlyWhenAsked) {
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(qvr_serv_snprintf_s(buffer, sizeof buffer, 4, "a%ls", L"\x20AC"), -1);
   EXPECT_STREQ(buffer, "");
+}
+
+TEST(Bounds, FormattingClearsTheLastByteThatItMayWrite) {
+  char buffer[] = "xxxxxxxxx";
+  const auto shown = [&] {
+    std::string bytes(buffer, sizeof buffer);
+    std::ranges::replace(bytes, '\0', '.');
+    return bytes;
+  };
+  EXPECT_EQ(qvr_serv_sprintf_s(buffer, 8, "ab"), 2);
+  EXPECT_EQ(shown(), "ab.xxxx.x.");
+  EXPECT_EQ(qvr_serv_snprintf_s(buffer, 8, 4, "cd"), 2);
+  EXPECT_EQ(shown(), "cd.x.xx.x.");
 }
 
 TEST(Bounds, AnOverlongTextForAFileIsAFailure) {
