@@ -237,11 +237,14 @@ TEST(Bounds, AnOverlongTextForAFileIsAFailure) {
   EXPECT_EQ(ftell(file), 0);
   EXPECT_GE(qvr_serv_fprintf_s(file, "%511d", 23), 0);
   EXPECT_EQ(ftell(file), 511);
+  EXPECT_EQ(qvr_serv_fprintf_s(file, "%s", ""), fputs("", file));
   EXPECT_EQ(qvr_serv_fprintf_s(nullptr, "%512d", 1), 1);
 
   int number = 0, other = 0;
   rewind(file);
   EXPECT_EQ(qvr_serv_fscanf_s(file, "%d", &number), 1);
+  EXPECT_EQ(qvr_serv_fscanf_s(file, "%d", &number), EOF);
+  EXPECT_EQ(qvr_serv_sscanf_s("", "%d", &number), EOF);
   EXPECT_EQ(qvr_serv_sscanf_s("45 x", "%d %d", &other, &number), 1);
   EXPECT_EQ(std::pair(number, other), std::pair(23, 45));
 }
