@@ -127,9 +127,9 @@ TEST(Dft, ABadHandleOutranksABadCodeButCode23NeedsNone) {
   Descriptor untagged;
   untagged.at(32) += 1 << 24;
   for (const Word handle : {0u, untagged.handle()}) {
-    for (const Word code : {0, 6, 17, 29}) {
-      expect_status("DftiGetValue", {handle, code, 4}, 5);
-      expect_status("DftiSetValue", {handle, code, 4}, 5);
+    for (int code = -1; code <= 29; ++code) {
+      if (code != 23) expect_status("DftiGetValue", {handle, Word(code), 4}, 5);
+      expect_status("DftiSetValue", {handle, Word(code), 4}, 5);
     }
     expect_forwarded("DftiGetValue", {handle, 23, 4}, 3);
   }
