@@ -115,7 +115,7 @@ TEST(Dft, TwoQueriesAreAnsweredFromTheDescriptor) {
   Descriptor descriptor;
   descriptor.at(156) = 1234;
   for (const auto& [code, flags, answer] :
-       {std::array<Word, 3>{17, 0, 1234}, {28, 0x10, 51}, {28, ~0x10u, 52}}) {
+       {std::array<Word, 3>{17, 0, 1234}, {28, 0x10, 51}, {28, ~0u, 51}, {28, ~0x10u, 52}}) {
     descriptor.at(456) = flags;
     Words result = {0, 99};
     expect_status("DftiGetValue", {descriptor.handle(), code, word(result.data())}, 0);
