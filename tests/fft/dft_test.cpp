@@ -151,7 +151,10 @@ TEST(Dft, AMissingRoutineGivesStatus7OnceTheHandlerReturns) {
     const Outcome outcome = in_child([&] {
       QVR_Set_Interface_Layer(QVR_INTERFACE_GNU);  // which holds no routine
       QVR_Set_Exit_Handler([](int) { puts("handler"); });
-      for (int i = 0; i < 2; ++i) printf("%u\n", probe(name, Words{descriptor.handle(), 29}).eax);
+      // Code 29, and for those that resolve first a null handle too: resolution outranks both.
+      const bool handle_first = name.starts_with("DftiCompute") || name == "DftiSetValue";
+      const Words words = {handle_first ? descriptor.handle() : 0, 29};
+      for (int i = 0; i < 2; ++i) printf("%u\n", probe(name, words).eax);
     });
     const std::string once =
         "Torvane QVR FATAL ERROR: Error on loading function " + name + ".\nhandler\n7\n";
