@@ -1,4 +1,6 @@
 // The variadic DFT adapters, and the family's data.
+#include <dlfcn.h>
+#include <elf.h>
 #include <gmock/gmock.h>
 #include <qvr/fftw_plan.h>
 #include <qvr/loader.h>
@@ -170,6 +172,15 @@ TEST(Dft, ExportedDataHoldsItsFirstValues) {
   EXPECT_NE(exported("fftw_version"), exported("fftwf_version"));
   for (const char* text : {fftw_cc, fftwf_cc, fftw_codelet_optim, fftwf_codelet_optim})
     EXPECT_STREQ(text, "");
+  // A program that refers to a string copies as many bytes as its symbol has.
+  for (const char* name : {"fftw_version", "fftwf_version", "fftw_cc", "fftwf_cc",
+                           "fftw_codelet_optim", "fftwf_codelet_optim"}) {
+    Dl_info info;
+    void* symbol = nullptr;
+    const char* text = static_cast<const char*>(exported(name));
+    ASSERT_TRUE(dladdr1(text, &info, &symbol, RTLD_DL_SYMENT)) << name;
+    EXPECT_EQ(static_cast<const Elf32_Sym*>(symbol)->st_size, strlen(text) + 1) << name;
+  }
   for (void* hook : {dfti_allocate, dfti_calloc, dfti_deallocate, dfti_free, dfti_malloc})
     EXPECT_EQ(hook, nullptr);
 }
