@@ -25,7 +25,7 @@ extern "C" {
 
 int cdecl_xerbla(const char* name, const Word* info, Word length) {
   events.push_back({"cdecl_xerbla", {word(name), *info, length}});
-  return 0;
+  return 100 + *info;
 }
 
 void* fftw_malloc(size_t size) {
@@ -56,13 +56,14 @@ int qvr_sparse_d_mv(Word operation, std::array<Word, 10> rest) {
 
 namespace {
 
-TEST(ErrorReporters, PassTheNameTheCodeAndTheLength) {
+TEST(ErrorReporters, PassTheNameTheCodeAndTheLengthAndReturnTheResult) {
   const char* name = "cblas_dgemm";
   const std::string endless(5000, 'x');
-  cblas_xerbla(name, 3);
-  cblas_xerbla_malloc_error(name);
-  cblas_xerbla(nullptr, 4);
-  cblas_xerbla(endless.c_str(), 5);
+  // What the handler returns comes back.
+  EXPECT_EQ(cblas_xerbla(name, 3), 103);
+  EXPECT_EQ(cblas_xerbla_malloc_error(name), 1100);
+  EXPECT_EQ(cblas_xerbla(nullptr, 4), 104);
+  EXPECT_EQ(cblas_xerbla(endless.c_str(), 5), 105);
   EXPECT_THAT(events, ElementsAre(Event{"cdecl_xerbla", {word(name), 3, 11}},
                                   Event{"cdecl_xerbla", {word(name), 1000, 11}},
                                   Event{"cdecl_xerbla", {0, 4, 0}},
