@@ -17,6 +17,11 @@ listed=$(sed -n 's/^  \(\w*\);$/\1/p' "$2" | sort)
 expect "exported names" "$(wc -l <<<"$exports")" -eq 26415
 expect "exported but in no table, or the reverse" "$(comm -3 <(echo "$exports") <(echo "$listed"))" = ""
 expect "exported data" "$(readelf -W --dyn-syms "$library" | count 'OBJECT +GLOBAL +DEFAULT +[0-9]')" -eq 16
+# A program that takes the address of a name without a type gets a copy of its code, and a debugger
+# or profiler loses a function without a size.
+others=$(readelf -W --dyn-syms "$library" | grep -E 'GLOBAL +DEFAULT +[0-9]' |
+  grep -vE ' [1-9][0-9]* FUNC | OBJECT ' || true)
+expect "exported names that are neither a function with its size nor data" "$(count . <<<"$others")" -eq 0
 
 dynamic=$(readelf -d "$library")
 segments=$(readelf -lW "$library")
