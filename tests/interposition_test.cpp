@@ -52,6 +52,11 @@ int qvr_sparse_d_mv(Word operation, std::array<Word, 10> rest) {
   return 42;
 }
 
+int qvr_sparse_s_bsr_ntd_sv_ker(std::array<Word, 8> words) {
+  events.push_back({"sv", {words.begin(), words.end()}});
+  return 43;
+}
+
 }  // extern "C"
 
 namespace {
@@ -76,7 +81,13 @@ TEST(SparseAdapter, CallsTheApplicationsCForm) {
   const Words words = {word(&operation), word(alpha), word(&matrix), word(descriptor), 70,
                        word(beta),       71};
   EXPECT_EQ(probe("QVR_SPARSE_D_MV", words).eax, 42u);
-  EXPECT_THAT(events, ElementsAre(Event{"mv", {10, 1, 2, 3, 4, 5, 6, 70, 8, 9, 71}}));
+  EXPECT_THAT(take_events(), ElementsAre(Event{"mv", {10, 1, 2, 3, 4, 5, 6, 70, 8, 9, 71}}));
+
+  // A character arrives sign-extended to a whole word.
+  const char letter = '\xE9';
+  const Words more = {word(&letter), word(&operation), word(&matrix), word(alpha), 5, 6, 7, 8};
+  EXPECT_EQ(probe("QVR_SPARSE_S_BSR_NTD_SV_KER", more).eax, 43u);
+  EXPECT_THAT(events, ElementsAre(Event{"sv", {Word(-23), 10, 3, 1, 5, 6, 7, 8}}));
   EXPECT_THAT(recorder::take_calls(), IsEmpty());
 }
 
