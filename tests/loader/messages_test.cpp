@@ -15,6 +15,9 @@ TEST(Messages, BuiltInTexts) {
                "Torvane QVR ERROR: Parameter 3 was incorrect on entry to DGEMM.");
   EXPECT_STREQ(qvr_serv_get_msg(11, 0), "Torvane QVR POISSON SOLVER ERROR: ");
   EXPECT_NE(strstr(qvr_serv_get_msg(1415, 0), "Try\n increasing"), nullptr);
+  const std::string longest_name(473, 'x');  // makes message 1 as long as a text may be
+  EXPECT_EQ(strlen(qvr_serv_get_msg(1, 1, longest_name.c_str())), 511u);
+  EXPECT_STREQ(qvr_serv_get_msg(1, 1, (longest_name + "x").c_str()), "");
   for (const int number : {0, 1006, 1416, -1, INT_MAX, INT_MIN})
     EXPECT_STREQ(qvr_serv_get_msg(number, 0), "") << number;
 }
