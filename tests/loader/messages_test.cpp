@@ -22,10 +22,17 @@ TEST(Messages, BuiltInTexts) {
     EXPECT_STREQ(qvr_serv_get_msg(number, 0), "") << number;
 }
 
+// Writes past the streams' buffers, as another part of the program may.
+void mark(int descriptor) { EXPECT_EQ(write(descriptor, "|", 1), 1); }
+
 TEST(Messages, PrintingChoosesTheStreamAndFlushes) {
   const Outcome outcome = in_child([] {
+    // A print reaches the file before the program writes there itself, even from a buffered stream.
+    setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     qvr_serv_print(1, 1, 0, "a");
+    mark(STDERR_FILENO);
     qvr_serv_print(2, 1, 1, std::string(600, 'x').c_str());
+    mark(STDOUT_FILENO);
     qvr_serv_print(0, 0, 0);
     qvr_serv_print(0, 5000, 0);
     qvr_serv_format_print(0, "never", 0);
@@ -38,7 +45,8 @@ TEST(Messages, PrintingChoosesTheStreamAndFlushes) {
     qvr_serv_file_format_print(stdout, "not flushed", 1);
     _exit(0);
   });
-  EXPECT_EQ(outcome, (Outcome{0, "\n\n\n100%d<%s>", "Torvane QVR FATAL ERROR: Cannot load a.\n7"}));
+  EXPECT_EQ(outcome,
+            (Outcome{0, "\n|\n\n100%d<%s>", "Torvane QVR FATAL ERROR: Cannot load a.\n|7"}));
 }
 
 TEST(Messages, ACatalogIsFoundByLangOrElseWithoutItsCodeset) {
