@@ -49,6 +49,18 @@ TEST(Messages, PrintingChoosesTheStreamAndFlushes) {
             (Outcome{0, "\n|\n\n100%d<%s>", "Torvane QVR FATAL ERROR: Cannot load a.\n|7"}));
 }
 
+TEST(Messages, AFormattedTextCanBePrinted) {
+  const Outcome outcome = in_child([] {
+    const char* text = qvr_serv_get_msg(6, 2, 3, "DGEMM");
+    qvr_serv_print(0, 3, 1, text);
+    qvr_serv_format_print(0, "<%s>", 1, text);
+    qvr_serv_file_format_print(stdout, "<%s>", 1, text);
+  });
+  const std::string text = "Torvane QVR ERROR: Parameter 3 was incorrect on entry to DGEMM.";
+  EXPECT_EQ(outcome, (Outcome{0, "Torvane QVR FATAL ERROR: Error on loading function " + text +
+                                     ".\n<" + text + "><" + text + ">"}));
+}
+
 TEST(Messages, ACatalogIsFoundByLangOrElseWithoutItsCodeset) {
   const ScratchFolder scratch;
   std::filesystem::current_path(scratch.path);
