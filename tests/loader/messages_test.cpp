@@ -73,11 +73,16 @@ TEST(Messages, ACatalogIsFoundByLangOrElseWithoutItsCodeset) {
   const std::string built_in_3 = "Torvane QVR FATAL ERROR: Error on loading function y.\n";
   const std::string german = "Kann x nicht laden.\n" + built_in_3 + "Neu.\n";
   const std::string english = "Torvane QVR FATAL ERROR: Cannot load x.\n" + built_in_3 + "\n";
+  const std::string longest = "de_DE.UTF-8." + std::string(51, 'x');  // cut at its first dot
   const std::string too_long = "de_DE." + std::string(58, 'x');
   const std::pair<std::string, std::string> lang_and_output[] = {
-      {"de_DE", german + "de_DE"},       {"de_AT.UTF-8", german + "de_AT.UTF-8"},
-      {"de_DE.UTF-8", german + "de_DE"}, {"fr_FR.UTF-8", english + "fr_FR"},
+      {"de_DE", german + "de_DE"},
+      {"de_AT.UTF-8", german + "de_AT.UTF-8"},
+      {"de_DE.UTF-8", german + "de_DE"},
+      {"fr_FR.UTF-8", english + "fr_FR"},
+      {longest, german + "de_DE"},
       {too_long, english + too_long},
+      {"C", english + "C"},
   };
   for (const auto& [lang, output] : lang_and_output) {
     const Outcome outcome = in_child([&lang = lang] {
