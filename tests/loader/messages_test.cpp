@@ -1,5 +1,6 @@
 // The messages, their catalog, and the environment.
 #include <gtest/gtest.h>
+#include <qvr/bounds.h>
 #include <qvr/messages.h>
 
 #include <fstream>
@@ -107,6 +108,9 @@ std::pair<int, std::string> read_variable(const char* name, int size) {
 }
 
 TEST(Environment, AValueIsCopiedOnlyIfItFits) {
+  // Nothing here is a misuse of the bounded copy, so a sibling's handler must not hear of it.
+  qvr_serv_set_str_constraint_handler_s(
+      [](const char* message, void*, int) { ADD_FAILURE() << message; });
   const std::string longest(4095, 'x');
   const struct {
     std::string value;
@@ -117,6 +121,7 @@ TEST(Environment, AValueIsCopiedOnlyIfItFits) {
       {"abc", 3, -3, ""},
       {"abc", 0, -3, "untouched"},
       {"", 4, 0, ""},
+      {"", 1, 0, ""},
       {longest + "xx", 64, -4096, ""},
       {"abc", 8192, 3, "abc"},
       {longest, 8192, 4095, longest},
