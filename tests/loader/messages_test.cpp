@@ -135,13 +135,13 @@ TEST(Environment, AValueIsCopiedOnlyIfItFits) {
 }
 
 TEST(Environment, APositiveModeLeavesFourNamesReadable) {
-  for (const int mode : {1, -1, 0}) {
+  for (const int mode : {1, -1, 0, 2}) {
     qvr_serv_set_envmode_variable(mode);
     EXPECT_EQ(qvr_serv_get_envmode_variable(), mode);
     for (const std::string name :
-         {"CPX_LD_LIBRARY_PATH", "LD_LIBRARY_PATH", "QVRROOT", "LANG", "LANGUAGE"}) {
+         {"CPX_LD_LIBRARY_PATH", "LD_LIBRARY_PATH", "QVRROOT", "LANG", "LANGUAGE", "LAN"}) {
       setenv(name.c_str(), "v", 1);
-      const bool hidden = mode == 1 && name == "LANGUAGE";
+      const bool hidden = mode > 0 && (name == "LANGUAGE" || name == "LAN");
       EXPECT_EQ(read_variable(name.c_str(), 8).second, hidden ? "" : "v") << name;
     }
   }
