@@ -12,8 +12,9 @@ extern "C" {
 enum { QVR_STDOUT = 0, QVR_STDERR = 1 };
 
 /* A text comes from set 1 of the catalog qvr_msg.cat if that opens, else from the built-in table.
- * Formatted, it holds at most 511 characters; a longer one comes out empty. These four functions
- * share their buffers, so only one thread may be in them at a time. */
+ * Formatted, it holds at most 511 characters; a longer one comes out empty. The three printers
+ * share one buffer and qvr_serv_get_msg has another, so a text that it returns may be printed, but
+ * only one thread may be in these four functions at a time. */
 
 /* The text, formatted if nargs is positive. That stays valid until the next formatted one. */
 const char* qvr_serv_get_msg(int number, int nargs, ...);
