@@ -13,13 +13,26 @@ while IFS='|' read -r table message; do
   fi
 done <<'CASES'
 DGEMM|1: error: no rule []
-# comment\n[blas]\nDGEMM 13+|3: error: expected N or N+k, not 13+
+# comment\n[blas]\n\n# more\nDGEMM 13+|5: error: expected N or N+k, not 13+
+[blas]\nDGEMM 100|2: error: expected N or N+k, not 100
+[blas]\nDGEMM 1+2+3|2: error: expected N or N+k, not 1+2+3
 [blas]\nDGEMM 13 2|2: error: unexpected 2
 [blas]\nDGEMM keeps=x|2: error: unexpected keeps=
+[single]\n[lapacke\nDGETRF|2: error: '[lapacke' is not a name
+[own]\n[blas] DGEMM|2: error: '[blas]' is not a name
 [single]\nf also=|2: error: empty or repeated option also=
+[single]\nf also=a also=b|2: error: empty or repeated option also=b
 [single]\nf{a,b|2: error: 'f{a,b' is not a name
+[single]\n2f|2: error: '2f' is not a name
+[single]\nf.x|2: error: 'f.x' is not a name
+[single]\nf also=a,,b|2: error: '' is not a name
+[sparse]\nmv|2: error: expected type letters or - after mv
 [sparse]\nmv V T|2: error: expected type letters or - after mv
+[sparse]\nmv sdi V|2: error: expected type letters or - after mv
 [sparse]\nmv - V T|2: error: no code T for mv
+[three_forms]\nvdF P c=B|2: error: no code B for vdF
 [three_forms]\nvdF V0 D|2: error: a call cannot load V0
+[vector_math]\nvdF V0|2: error: a call cannot load V0
 [blas]\nDGEMM\n[own]\ndgemm_|4: error: dgemm_ is exported twice, first at t.table:2
+[single]\nf also=g,f|2: error: f is exported twice, first at t.table:2
 CASES
