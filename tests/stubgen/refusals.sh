@@ -5,12 +5,16 @@ stubgen=$1
 cd "$(mktemp -d)"
 trap 'rm -r "$PWD"' EXIT
 
-while IFS='|' read -r table message; do
-  printf '%b\n' "$table" >t.table
-  if "$stubgen" stubs out t.table 2>error || [[ $(<error) != "t.table:$message" ]]; then
-    echo "for '$table' expected '$message', got '$(<error)'"
+expect_refusal() {  # expect_refusal WHAT MESSAGE ARGUMENT...
+  if "$stubgen" "${@:3}" 2>error || [[ $(<error) != "$2" ]]; then
+    echo "for $1 expected '$2', got '$(<error)'"
     exit 1
   fi
+}
+
+while IFS='|' read -r table message; do
+  printf '%b\n' "$table" >t.table
+  expect_refusal "'$table'" "t.table:$message" stubs out t.table
 done <<'CASES'
 DGEMM|1: error: no rule []
 # comment\n[blas]\n\n# more\nDGEMM 13+|5: error: expected N or N+k, not 13+
@@ -36,3 +40,8 @@ DGEMM|1: error: no rule []
 [blas]\nDGEMM\n[own]\ndgemm_|4: error: dgemm_ is exported twice, first at t.table:2
 [single]\nf also=g,f|2: error: f is exported twice, first at t.table:2
 CASES
+
+# A table that cannot be read must not pass for an empty one, nor a failed write for a file written.
+printf '[blas]\nDGEMM\n' >t.table
+expect_refusal "a missing table" "missing.table: error: cannot be read" stubs out missing.table
+expect_refusal "a full disk" "/dev/full: error: cannot be written" routines /dev/full t.table
