@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A bad table must stop the generator with its file and line.    Usage: refusals.sh STUBGEN
+# A bad table must stop the generator with its file and line, and a good row must make what its
+# rule says.    Usage: refusals.sh STUBGEN
 set -eu
 stubgen=$1
 cd "$(mktemp -d)"
@@ -27,6 +28,7 @@ DGEMM|1: error: no rule []
 [single]\nf also=|2: error: empty or repeated option also=
 [single]\nf also=a also=b|2: error: empty or repeated option also=b
 [single]\nf{a,b|2: error: 'f{a,b' is not a name
+[single]\nf{a}|2: error: 'f{a}' is not a name
 [single]\n2f|2: error: '2f' is not a name
 [single]\nf.x|2: error: 'f.x' is not a name
 [single]\nf also=a,,b|2: error: '' is not a name
@@ -35,6 +37,9 @@ DGEMM|1: error: no rule []
 [sparse]\nmv sdi V|2: error: expected type letters or - after mv
 [sparse]\nmv - V T|2: error: no code T for mv
 [three_forms]\nvdF P c=B|2: error: no code B for vdF
+[three_forms]\nvdF P resolves=1x|2: error: '1x' is not a name
+[three_forms]\nvdF P resolves=a,b|2: error: 'a,b' is not a name
+[service]\nQVR_Foo keeps=a,b|2: error: 'a,b' is not a name
 [three_forms]\nvdF V0 D|2: error: a call cannot load V0
 [vector_math]\nvdF V0|2: error: a call cannot load V0
 [blas]\nDGEMM\n[own]\ndgemm_|4: error: dgemm_ is exported twice, first at t.table:2
@@ -45,3 +50,9 @@ CASES
 printf '[blas]\nDGEMM\n' >t.table
 expect_refusal "a missing table" "missing.table: error: cannot be read" stubs out missing.table
 expect_refusal "a full disk" "/dev/full: error: cannot be written" routines /dev/full t.table
+
+# A row that makes several functions gives its column to each of them.
+printf '[service_pair]\nQVR_f 2\n[callback]\nCB 2\n[convolution]\nvslF 2\n' >t.table
+"$stubgen" stubs out t.table
+called=$(grep -c '^stub .*, codes="P,P", .*, form=call_form$' out)
+((called == 8)) || { echo "expected 8 stubs that call with two words, got $called:"; cat out; exit 1; }

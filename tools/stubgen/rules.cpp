@@ -55,6 +55,18 @@ Stub forwarder(Row& row, const Strings& names, FirstCall first_call = FirstCall:
   return stub;
 }
 
+// Several functions from one row, each resolving its first name, all called as its column says.
+Stubs forwarders(Row& row, const std::vector<Strings>& functions) {
+  const Stub model = forwarder(row, functions[0]);
+  Stubs stubs;
+  for (const Strings& names : functions) {
+    stubs.push_back(model);
+    stubs.back().names = names;
+    stubs.back().routine = stubs.back().slot = names[0];
+  }
+  return stubs;
+}
+
 // T is the scalar of the type letter.
 Strings parse_codes(const Row& row, Strings codes, char type) {
   static const std::map<char, string> scalars = {{'s', "V"}, {'d', "D"}, {'c', "C8"}, {'z', "C16"}};
@@ -150,15 +162,12 @@ Stubs service(Row& row) {
 
 // ---- Several functions, each resolving a name of its own
 
-Stubs service_pair(Row& row) {
-  return {forwarder(row, fortran_names(row.name)), forwarder(row, {row.name})};
-}
+Stubs service_pair(Row& row) { return forwarders(row, {fortran_names(row.name), {row.name}}); }
 
 Stubs callback(Row& row) {
-  Stubs stubs;
-  for (const string& name : fortran_names(row.name) + (row.name + "_"))
-    stubs.push_back(forwarder(row, {name}));
-  return stubs;
+  std::vector<Strings> functions;
+  for (const string& name : fortran_names(row.name) + (row.name + "_")) functions.push_back({name});
+  return forwarders(row, functions);
 }
 
 Stubs lapacke(Row& row) {
@@ -169,7 +178,7 @@ Stubs lapacke(Row& row) {
 
 Stubs convolution(Row& row) {
   const string l = lower(row.name);
-  return {forwarder(row, {row.name}), forwarder(row, {l, l + "_", upper(l) + "_"})};
+  return forwarders(row, {{row.name}, {l, l + "_", upper(l) + "_"}});
 }
 
 // ---- A C form and Fortran adapters for one routine. The columns are the adapters' codes.
@@ -267,10 +276,15 @@ const std::map<string, Stubs (*)(Row&)> rules = {
     {"vector_math", vector_math},
 };
 
-void add_export(Library& library, const Row& row, const string& name) {
+// The assembler would take anything else apart, or stop far from the row.
+void check_name(const Row& row, const string& name) {
   const auto allowed = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
   if (name.empty() || std::isdigit(name[0]) || !std::ranges::all_of(name, allowed))
     fail(row.place, "'" + name + "' is not a name");
+}
+
+void add_export(Library& library, const Row& row, const string& name) {
+  check_name(row, name);
   const auto [first, added] = library.exports.emplace(name, row.place);
   if (!added) fail(row.place, name + " is exported twice, first at " + first->second);
 }
@@ -287,6 +301,8 @@ void add_row(Library& library, Row& row) {
     if (stub.form != Form::jump && std::ranges::count(stub.codes, "V0") > 0)
       fail(row.place, "a call cannot load V0");
     for (const string& name : stub.names) add_export(library, row, name);
+    check_name(row, stub.routine);
+    if (!stub.keeps.empty()) check_name(row, stub.keeps);
     library.routines.insert(stub.routine);
     library.stubs.push_back(stub);
   }

@@ -10,11 +10,12 @@
 namespace stubgen {
 namespace {
 
-// An unmatched brace stays in the name, which is then refused like any other bad character.
+// As in a shell, braces without a comma between them stay in the name, and so does an unmatched
+// one; either is then refused like any other bad character.
 Strings expand_braces(const std::string& name) {
   const size_t open = name.find('{');
   const size_t close = name.find('}', open);
-  if (close == std::string::npos) return {name};
+  if (close == std::string::npos || name.find(',', open) > close) return {name};
   Strings names;
   for (const std::string& choice : split(name.substr(open + 1, close - open - 1), ','))
     for (const std::string& rest : expand_braces(name.substr(close + 1)))
