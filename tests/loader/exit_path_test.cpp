@@ -1,6 +1,7 @@
 // What happens when a routine or a library is missing.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <qvr/dfti.h>
 #include <qvr/loader.h>
 
 #include <latch>
@@ -57,6 +58,28 @@ TEST_F(ExitPath, AHandlerThatReturnsIsCalledAgainByAnExitCheckAndThenTheProcessE
     const std::string again = handler_calls == 2 ? "handler 2\n" : "";
     EXPECT_EQ(outcome, (Outcome{2, missing(routine) + "handler 2\n" + again}));
   }
+}
+
+TEST_F(ExitPath, AHandlerThatReturnsLeavesTheLoaderLockAsItWas) {
+  // A thread that the handler starts takes the lock, and holds it after the handler returns.
+  static std::atomic<int> other_thread = 0;  // 1 while it holds the lock, 2 once it lets go
+  const Outcome outcome = in_child([] {
+    QVR_Set_Exit_Handler([](int) {
+      std::thread([] {
+        qvr_sdl_lock();
+        other_thread = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other_thread = 2;
+        qvr_sdl_unlock();
+      }).detach();
+      while (other_thread == 0) std::this_thread::yield();
+    });
+    static int data;
+    printf("%d\n", DftiComputeForward(reinterpret_cast<qvr_dft_descriptor*>(&data), &data));
+    qvr_sdl_lock();
+    printf("%d\n", other_thread.load());
+  });
+  EXPECT_EQ(outcome, (Outcome{0, missing("DftiComputeForward") + "7\n2\n"}));
 }
 
 TEST_F(ExitPath, AHandlerHearsOfTheFailureOfItsOwnInstallation) {
