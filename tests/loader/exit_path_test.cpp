@@ -31,6 +31,8 @@ void free_buffers() {
 
 void call_missing() { probe("daxpy_"); }
 
+void clean_up() { puts("cleaned up"); }
+
 TEST_F(ExitPath, AMissingRoutineHarmsNoOtherAndEndsWithStatus2) {
   const Outcome outcome = in_child([] {
     QVR_Set_Exit_Handler(announce);
@@ -117,21 +119,56 @@ TEST_F(ExitPath, HandlersAndAtexitFunctionsMayMakeFirstCalls) {
 }
 
 TEST_F(ExitPath, AFailureOnTheExitPathEndsTheProcess) {
-  const std::function<void()> preparations[] = {
-      [] { atexit(call_missing); },
-      [] { atexit([] { std::jthread{call_missing}; }); },
-      [] { QVR_Set_Exit_Handler([](int) { call_missing(); }); },
-      [] {
-        atexit(call_missing);
-        QVR_Set_Exit_Handler([](int) { exit(9); });
-      },
+  const std::string no_layer = "Torvane QVR FATAL ERROR: Cannot load libqvr_pgi_thread.so.\n";
+  const std::pair<std::function<void()>, std::string> preparations_and_output[] = {
+      // Once the library has called exit, no other atexit function runs.
+      {[] {
+         atexit(clean_up);
+         atexit(call_missing);
+       },
+       missing("DGEMM") + missing("DAXPY")},
+      {[] {
+         atexit(clean_up);
+         atexit([] { std::jthread{call_missing}; });
+       },
+       missing("DGEMM") + missing("DAXPY")},
+      {[] { QVR_Set_Exit_Handler([](int) { call_missing(); }); },
+       missing("DGEMM") + missing("DAXPY")},
+      {[] {
+         atexit(call_missing);
+         QVR_Set_Exit_Handler([](int) { exit(9); });
+       },
+       missing("DGEMM") + missing("DAXPY")},
+      // The handler returned, and the library ends the process itself.
+      {[] {
+         atexit(call_missing);
+         QVR_Set_Exit_Handler(announce);
+       },
+       missing("DGEMM") + "handler 2\n" + missing("DAXPY")},
+      // The thread that waited for its turn fails again in the handler.
+      {[] {
+         static std::atomic<bool> first = true;
+         QVR_Set_Exit_Handler([](int) {
+           if (first.exchange(false))
+             std::jthread{call_missing};
+           else
+             call_missing();
+         });
+       },
+       missing("DGEMM") + missing("DAXPY") + missing("DAXPY")},
+      // An atexit function that fails to load the same library.
+      {[] {
+         QVR_Set_Threading_Layer(QVR_THREADING_PGI);
+         atexit(free_buffers);
+       },
+       no_layer + no_layer},
   };
-  for (const auto& prepare : preparations) {
+  for (const auto& [prepare, output] : preparations_and_output) {
     const Outcome outcome = in_child([&] {
       prepare();
       probe("dgemm_");
     });
-    EXPECT_EQ(outcome, (Outcome{2, missing("DGEMM") + missing("DAXPY")}));
+    EXPECT_EQ(outcome, (Outcome{2, output}));
   }
 }
 
