@@ -84,6 +84,31 @@ TEST_F(ExitPath, AHandlerThatReturnsLeavesTheLoaderLockAsItWas) {
   EXPECT_EQ(outcome, (Outcome{0, missing("DftiComputeForward") + "7\n2\n"}));
 }
 
+TEST_F(ExitPath, TheExitServicePassesItsStatusOn) {
+  const std::pair<std::function<void()>, Outcome> calls_and_outcomes[] = {
+      {[] {
+         atexit(clean_up);
+         qvr_serv_iface_exit(5);
+       },
+       {5, "cleaned up\n"}},
+      {[] {
+         QVR_Set_Exit_Handler(announce);
+         qvr_serv_iface_exit(5);
+       },
+       {0, "handler 5\n"}},
+      // While the library ends the process.
+      {[] {
+         atexit([] {
+           clean_up();
+           qvr_serv_iface_exit(5);
+         });
+         probe("dgemm_");
+       },
+       {5, missing("DGEMM") + "cleaned up\n"}},
+  };
+  for (const auto& [call, expected] : calls_and_outcomes) EXPECT_EQ(in_child(call), expected);
+}
+
 TEST_F(ExitPath, AHandlerHearsOfTheFailureOfItsOwnInstallation) {
   const Outcome outcome = in_child([] {
     QVR_Set_Threading_Layer(QVR_THREADING_PGI);
