@@ -1,6 +1,7 @@
 // What happens when a routine or a library is missing.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <qvr/bounds.h>
 #include <qvr/dfti.h>
 #include <qvr/loader.h>
 
@@ -225,6 +226,14 @@ TEST(Loader, LooksInTheInterfaceLayerAndThenInTheCore) {
   EXPECT_EQ(in_child(provider).out, "libqvr_torvane.so");
   QVR_Set_Interface_Layer(QVR_INTERFACE_GNU);
   EXPECT_EQ(in_child(provider).out, "libqvr_core.so");
+}
+
+TEST(Loader, ReportsNoViolationOfItsOwnWhileLoading) {
+  // The default threading runtime is missing here, and no other is named in its place.
+  qvr_serv_set_str_constraint_handler_s(
+      [](const char* message, void*, int) { ADD_FAILURE() << message; });
+  probe("DAXPY");
+  expect_call("DAXPY", {});
 }
 
 TEST(Loader, OffersTheCRuntimesMemoryFunctions) {
