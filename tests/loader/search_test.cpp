@@ -268,4 +268,18 @@ TEST_F(Choice, AMissingLayerIsNamedAndNotReplaced) {
             "threading 1 interface 2 core sequential " + cannot_load("libqvr_gf.so"));
 }
 
+TEST_F(Choice, AMissingLibraryStopsTheLoadingThoughTheHandlerReturns) {
+  // The loader calls the handler, and then the exit check.
+  for (const auto& [file, opened] : {std::pair{"libqvr_core.so", ""},
+                                     {"libqvr_sequential.so", "core "},
+                                     {"libqvr_gf.so", "core sequential "}}) {
+    const fs::path path = fs::path("a/b/lib") / file;
+    fs::rename(path, "hidden");
+    EXPECT_EQ(summary({"threading=1", "interface=2", "handler", "call"}),
+              "threading 1 interface 2 " + std::string(opened) +
+                  "Torvane QVR FATAL ERROR: Cannot load " + file + ". handler handler");
+    fs::rename("hidden", path);
+  }
+}
+
 }  // namespace
