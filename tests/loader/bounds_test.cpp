@@ -190,6 +190,14 @@ TEST(Bounds, AHandlerFindsTheDestinationAlreadyEmptied) {
   EXPECT_EQ(reported, "....");
 }
 
+int vsnprintf_through(char* dest, size_t dmax, size_t count, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int result = qvr_serv_vsnprintf_s(dest, dmax, count, format, args);
+  va_end(args);
+  return result;
+}
+
 TEST(Bounds, FormattingCutsOnlyWhenAsked) {
   const struct {
     size_t count;
@@ -197,15 +205,21 @@ TEST(Bounds, FormattingCutsOnlyWhenAsked) {
     int result;
     const char* left;
   } cases[] = {
-      {4, "abcd", 4, "abcd"},  {4, "abcde", -1, "abcd"},
-      {0, "a", -1, ""},        {100, "abcdefg", 7, "abcdefg"},
-      {8, "abcdefgh", -1, ""}, {SIZE_MAX, "abcdefgh", -1, "abcdefg"},
+      {4, "abcd", 4, "abcd"},
+      {4, "abcde", -1, "abcd"},
+      {0, "a", -1, ""},
+      {100, "abcdefg", 7, "abcdefg"},
+      {100, "abcdefghijkl", -1, ""},  // a count beyond the destination asks for no cut
+      {SIZE_MAX, "abcdefgh", -1, "abcdefg"},
+      {8, "abcdefgh", -1, ""},
       {4, "", 0, ""},
   };
   char buffer[8];
-  for (const auto& [count, text, result, left] : cases) {
-    EXPECT_EQ(qvr_serv_snprintf_s(buffer, sizeof buffer, count, "%s", text), result) << text;
-    EXPECT_STREQ(buffer, left);
+  for (const auto function : {qvr_serv_snprintf_s, vsnprintf_through}) {
+    for (const auto& [count, text, result, left] : cases) {
+      EXPECT_EQ(function(buffer, sizeof buffer, count, "%s", text), result) << count << " " << text;
+      EXPECT_STREQ(buffer, left);
+    }
   }
   EXPECT_EQ(qvr_serv_sprintf_s(buffer, sizeof buffer, "%7d", 1), 7);
   EXPECT_EQ(qvr_serv_sprintf_s(buffer, 0, "a"), -1);
