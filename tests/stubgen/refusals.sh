@@ -46,6 +46,24 @@ DGEMM|1: error: no rule []
 [single]\nf also=g,f|2: error: f is exported twice, first at t.table:2
 CASES
 
+# A build step that lost its tables or its output must stop, and must not write a file.
+printf '[blas]\nDGEMM\n' >t.table
+while read -ra arguments; do
+  expect_refusal "'stubgen ${arguments[*]}'" \
+    "stubgen: error: usage: stubgen stubs|exports|routines OUTPUT TABLE..." "${arguments[@]}"
+  if [[ $(ls) != $'error\nt.table' || $(<t.table) != $'[blas]\nDGEMM' ]]; then
+    echo "'stubgen ${arguments[*]}' wrote a file:"
+    ls
+    exit 1
+  fi
+done <<'CALLS'
+
+stubs
+stubs out
+exports t.table
+tables out t.table
+CALLS
+
 # A table that cannot be read must not pass for an empty one, nor a failed write for a file written.
 printf '[blas]\nDGEMM\n' >t.table
 expect_refusal "a missing table" "missing.table: error: cannot be read" stubs out missing.table
