@@ -46,8 +46,12 @@ DGEMM|1: error: no rule []
 [single]\nf also=g,f|2: error: f is exported twice, first at t.table:2
 CASES
 
-# A build step that lost its tables or its output must stop, and must not write a file.
+# A table that cannot be read must not pass for an empty one, nor a failed write for a file written.
 printf '[blas]\nDGEMM\n' >t.table
+expect_refusal "a missing table" "missing.table: error: cannot be read" stubs out missing.table
+expect_refusal "a full disk" "/dev/full: error: cannot be written" routines /dev/full t.table
+
+# A build step that lost its tables or its output must stop, and must not write a file.
 while read -ra arguments; do
   expect_refusal "'stubgen ${arguments[*]}'" \
     "stubgen: error: usage: stubgen stubs|exports|routines OUTPUT TABLE..." "${arguments[@]}"
@@ -63,11 +67,6 @@ stubs out
 exports t.table
 tables out t.table
 CALLS
-
-# A table that cannot be read must not pass for an empty one, nor a failed write for a file written.
-printf '[blas]\nDGEMM\n' >t.table
-expect_refusal "a missing table" "missing.table: error: cannot be read" stubs out missing.table
-expect_refusal "a full disk" "/dev/full: error: cannot be written" routines /dev/full t.table
 
 # A row that makes several functions gives its column to each of them.
 printf '[service_pair]\nQVR_f 2\n[callback]\nCB 2\n[convolution]\nvslF 2\n' >t.table
