@@ -54,7 +54,7 @@ expect_refusal "a full disk" "/dev/full: error: cannot be written" routines /dev
 # A build step that lost its tables or its output must stop, and must not write a file.
 while read -ra arguments; do
   expect_refusal "'stubgen ${arguments[*]}'" \
-    "stubgen: error: usage: stubgen stubs|exports|routines OUTPUT TABLE..." "${arguments[@]}"
+    "stubgen: error: usage: stubgen stubs|exports|routines|calls OUTPUT TABLE..." "${arguments[@]}"
   if [[ $(ls) != $'error\nt.table' || $(<t.table) != $'[blas]\nDGEMM' ]]; then
     echo "'stubgen ${arguments[*]}' wrote a file:"
     ls

@@ -4,9 +4,12 @@
 //   stubgen exports  OUTPUT TABLE...   the linker's version script
 //   stubgen routines OUTPUT TABLE...   a line "routine NAME" for each name resolved, from which a
 //                                      stand-in for the sibling libraries can be assembled
+//   stubgen calls    OUTPUT TABLE...   for each entry point, what a call of it passes on, in the
+//                                      words of the interface list
 #include <fstream>
 
 #include "rules.h"
+#include "word_codes.h"
 
 namespace stubgen {
 namespace {
@@ -55,8 +58,38 @@ void write_routines(std::ostream& out, const Library& library) {
   for (const std::string& name : library.routines) out << "routine " << name << '\n';
 }
 
+// NAME FORM ROUTINE FIRST-CALL CODES, sorted by name. The codes are the tables' own.
+void write_calls(std::ostream& out, const Library& library) {
+  static const std::map<Form, std::string> forms = {
+      {Form::jump, "jump"},
+      {Form::call, "call"},
+      {Form::mode_by_value, "mode-by-value"},
+      {Form::mode_by_reference, "mode-by-reference"},
+  };
+  static const std::map<FirstCall, std::string> first_calls = {
+      {FirstCall::plain, "no-check"},
+      {FirstCall::exit_check, "exit-check"},
+      {FirstCall::layer_query_and_exit_check, "layer+exit-check"},
+  };
+  std::map<std::string, std::string> lines;
+  for (const Stub& stub : library.stubs) {
+    Strings codes;
+    for (const std::string& code : stub.codes)
+      codes.push_back(code == "ONE" ? "1" : code == "MINUS_ONE" ? "-1" : code);
+    std::string line = forms.at(stub.form) + ' ' + stub.routine + ' ' +
+                       (stub.slot.empty() ? "exported" : first_calls.at(stub.first_call));
+    if (!codes.empty()) line += ' ' + runs_of(codes);
+    for (const std::string& name : stub.names) lines[name] = line;
+  }
+  for (const auto& [name, line] : lines) out << name << ' ' << line << '\n';
+}
+
 const std::map<std::string, void (*)(std::ostream&, const Library&)> writers = {
-    {"stubs", write_stubs}, {"exports", write_exports}, {"routines", write_routines}};
+    {"stubs", write_stubs},
+    {"exports", write_exports},
+    {"routines", write_routines},
+    {"calls", write_calls},
+};
 
 }  // namespace
 }  // namespace stubgen
@@ -64,7 +97,7 @@ const std::map<std::string, void (*)(std::ostream&, const Library&)> writers = {
 int main(int argc, char** argv) {
   using namespace stubgen;
   if (argc < 4 || !writers.contains(argv[1]))
-    fail("stubgen", "usage: stubgen stubs|exports|routines OUTPUT TABLE...");
+    fail("stubgen", "usage: stubgen stubs|exports|routines|calls OUTPUT TABLE...");
   const Library library = read_tables({argv + 3, argv + argc});
   std::ofstream out(argv[2]);
   writers.at(argv[1])(out, library);
