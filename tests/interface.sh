@@ -10,7 +10,8 @@ library=$1 list=$2
 listed=$(grep -v '^#' "$list")
 sort -c -u -k1,1 <<<"$listed" || { echo "$list: not sorted by name, or a name twice"; exit 1; }
 
-differences=$(awk 'FILENAME == ARGV[1] { listed[$1] = substr($0, length($1) + 2); next }
+# What a call of a function does is the sweep's to check.
+differences=$(awk 'FILENAME == ARGV[1] { listed[$1] = $2 ($2 == "data" ? " " $3 : ""); next }
                    { built[$1] = substr($0, length($1) + 2) }
                    END {
                      for (name in listed)
