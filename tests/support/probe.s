@@ -3,6 +3,8 @@
 .set frame_words, 48
 .set frame_bytes, 4 * frame_words + 12      # with the padding that aligns the call
 .set parameters, frame_bytes + 4 * 4 + 4
+.set below_bytes, 1024
+.set unused_word, 0x0BADF00D
 
 .text
 .globl probe_call, probe_return
@@ -20,6 +22,12 @@ probe_call:
     mov %esp, %edi
     mov $frame_words, %ecx
     rep movsl
+    # Below the frame, words that no stub or routine makes: where a routine's arguments end, these
+    # show that a stub gave it no more than it means to.
+    lea -below_bytes(%esp), %edi
+    mov $unused_word, %eax
+    mov $below_bytes / 4, %ecx
+    rep stosl
 
     mov $1, %ebx
     mov $2, %esi
