@@ -71,7 +71,7 @@ struct Generated {
     const std::string list = option("codes");
     if (list.size() > 2) {
       for (const std::string& code : stubgen::split(list.substr(1, list.size() - 2), ','))
-        codes.push_back(code == "ONE" ? "1" : code == "MINUS_ONE" ? "-1" : code);
+        codes.push_back(stubgen::listed_code(code));
     }
     return codes;
   }

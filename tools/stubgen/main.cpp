@@ -74,8 +74,7 @@ void write_calls(std::ostream& out, const Library& library) {
   std::map<std::string, std::string> lines;
   for (const Stub& stub : library.stubs) {
     Strings codes;
-    for (const std::string& code : stub.codes)
-      codes.push_back(code == "ONE" ? "1" : code == "MINUS_ONE" ? "-1" : code);
+    for (const std::string& code : stub.codes) codes.push_back(listed_code(code));
     std::string line = forms.at(stub.form) + ' ' + stub.routine + ' ' +
                        (stub.slot.empty() ? "exported" : first_calls.at(stub.first_call));
     if (!codes.empty()) line += ' ' + runs_of(codes);

@@ -8,6 +8,11 @@
 
 namespace stubgen {
 
+// The tables' constants, as the list writes them.
+inline std::string listed_code(const std::string& code) {
+  return code == "ONE" ? "1" : code == "MINUS_ONE" ? "-1" : code;
+}
+
 inline std::string runs_of(const Strings& codes) {
   std::string text;
   for (size_t start = 0, end; start < codes.size(); start = end) {
